@@ -1,8 +1,10 @@
-"""The URL package as a Python program sees it: taking URLs apart, testing, encoding, decoding
-and joining them, international domain names, odd input, registration and recalculation."""
+"""The URL package as a Python program sees it: values crossing into Python, host names,
+joining and decoding checked against Python's codecs and urllib, odd and hostile input,
+registration and recalculation. The parser's rules one by one, the web-platform conformance
+data among them, are pinned by the C++ tests in tests/cpp/url."""
 
 import string
-from urllib.parse import unquote_to_bytes, urlencode
+from urllib.parse import parse_qsl, unquote, unquote_to_bytes, urlencode, urljoin, urlsplit
 
 import pytest
 from hypothesis import given, settings, strategies as st
@@ -12,6 +14,12 @@ from sheet_calc import calc, custom, package_sheet
 
 VALUE = "#VALUE! "
 UNRESERVED = frozenset((string.ascii_letters + string.digits).encode())
+COMPONENTS = ("URL_SCHEME", "URL_HOST", "URL_PORT", "URL_PATH", "URL_QUERY", "URL_FRAGMENT")
+URL_FUNCTIONS = [
+    "URL_SCHEME", "URL_HOST", "URL_PORT", "URL_PATH", "URL_PATH_SEGMENT", "URL_QUERY",
+    "URL_FRAGMENT", "URL_PARAM", "URL_VALID", "URL_ENCODE", "URL_DECODE", "URL_JOIN",
+]  # fmt: skip
+TWO_ARGUMENTS = {"URL_PATH_SEGMENT", "URL_PARAM", "URL_JOIN"}
 
 
 @pytest.fixture
@@ -24,53 +32,30 @@ def encoded(text):
     return "".join(chr(b) if b in UNRESERVED else f"%{b:02X}" for b in text.encode())
 
 
-class TestComponents:
+class TestCrossingIntoPython:
     @pytest.mark.parametrize(
         "text,parts",
         [
-            # text: scheme, host, port, path, query, fragment
-            ("HTTPS://Example.COM/", ("https", "example.com", 0, "/", "", "")),
-            ("https://example.com", ("https", "example.com", 0, "/", "", "")),
             ("http://[::1]:8080/", ("http", "[::1]", 8080, "/", "", "")),
-            ("https://x.org:443/", ("https", "x.org", 0, "/", "", "")),
-            ("http://x.org:80/a", ("http", "x.org", 0, "/a", "", "")),
-            ("http://x.org:8080/a", ("http", "x.org", 8080, "/a", "", "")),
-            ("http://x.org:0/", ("http", "x.org", 0, "/", "", "")),
-            ("http://x.org:65535/", ("http", "x.org", 65535, "/", "", "")),
-            ("ws://x.org:80/", ("ws", "x.org", 0, "/", "", "")),
-            ("wss://x.org:443/", ("wss", "x.org", 0, "/", "", "")),
-            ("ftp://x.org:21/", ("ftp", "x.org", 0, "/", "", "")),
-            ("foo://x.org:80/", ("foo", "x.org", 80, "/", "", "")),
-            ("foo://x.org", ("foo", "x.org", 0, "", "", "")),
-            ("https://x.org/?a=1&b=%20#top", ("https", "x.org", 0, "/", "a=1&b=%20", "top")),
-            ("https://x.org/?#", ("https", "x.org", 0, "/", "", "")),
-            ("https://x.org/p?a b#c d", ("https", "x.org", 0, "/p", "a%20b", "c%20d")),
-            ("https://x.org/a b/é", ("https", "x.org", 0, "/a%20b/%C3%A9", "", "")),
-            ("https://x.org/a/./b/../c", ("https", "x.org", 0, "/a/c", "", "")),
-            ("https://user:pass@x.org/", ("https", "x.org", 0, "/", "", "")),
+            ("HTTPS://Example.COM:443/?a=1#top", ("https", "example.com", 0, "/", "a=1", "top")),
             ("mailto:someone@example.com", ("mailto", "", 0, "someone@example.com", "", "")),
-            ("file:///etc/passwd", ("file", "", 0, "/etc/passwd", "", "")),
-            ("javascript:alert(1)", ("javascript", "", 0, "alert(1)", "", "")),
-            ("http://EXAMPLE.com./", ("http", "example.com.", 0, "/", "", "")),
-            ("http://%41.com/", ("http", "a.com", 0, "/", "", "")),
-            ("http://0x7f.1/", ("http", "127.0.0.1", 0, "/", "", "")),
-            ("http://2130706433/", ("http", "127.0.0.1", 0, "/", "", "")),
-            ("http://[::FFFF:192.168.0.1]/", ("http", "[::ffff:c0a8:1]", 0, "/", "", "")),
-            ("http:example.com/a", ("http", "example.com", 0, "/a", "", "")),
-            ("http:\\\\x.org\\a\\b", ("http", "x.org", 0, "/a/b", "", "")),
-            ("  https://x.org/  ", ("https", "x.org", 0, "/", "", "")),
-            ("\x01https://x.org/\x1f", ("https", "x.org", 0, "/", "", "")),
-            ("https://x.org/a\tb\nc\r", ("https", "x.org", 0, "/abc", "", "")),
             ("https://x.org/a\x00b", ("https", "x.org", 0, "/a%00b", "", "")),
-            ("https://x.org/#a#b", ("https", "x.org", 0, "/", "", "a#b")),
         ],
     )
-    def test_parts(self, url, text, parts):
-        names = ("URL_SCHEME", "URL_HOST", "URL_PORT", "URL_PATH", "URL_QUERY", "URL_FRAGMENT")
-        got = tuple(calc(url, f"={name}(A1)", text) for name in names)
+    def test_components_are_texts_and_the_port_an_int(self, url, text, parts):
+        got = tuple(calc(url, f"={name}(A1)", text) for name in COMPONENTS)
         assert got == parts
-        assert type(got[2]) is int
+        assert [type(part) for part in got] == [str, str, int, str, str, str]
 
+    def test_validity_is_a_bool_and_a_failure_a_value_error_text(self, url):
+        assert calc(url, "=URL_VALID(A1)", "https://x.org") is True
+        assert calc(url, "=URL_VALID(A1)", "http://[::1") is False
+        for name in COMPONENTS:
+            got = calc(url, f"={name}(A1)", "http://[::1")
+            assert got == VALUE + f"{name}: invalid URL (invalid IPv6 address)"
+
+
+class TestAgainstPython:
     @pytest.mark.parametrize(
         "host,ascii",
         [
@@ -96,316 +81,60 @@ class TestComponents:
         # Nontransitional processing keeps "ß" (IDNA 2003 would map it to "ss").
         assert calc(url, "=URL_HOST(A1)", "https://straße.de/") == "xn--strae-oqa.de"
 
-    def test_functions_are_found_in_any_letter_case(self, url):
-        assert calc(url, "=url_host(A1)", "https://X.org") == "x.org"
-        assert calc(url, "=Url_Host(A1)", "abc") == (
-            VALUE + "URL_HOST: invalid URL (relative URL without a base)"
-        )
+    # The reference resolution examples of RFC 3986 but "//g", where the URL standard adds a "/".
+    @pytest.mark.parametrize(
+        "reference",
+        [
+            "g", "./g", "g/", "/g", "?y", "g?y", "#s", "g#s", "g?y#s", ";x", "g;x", "", ".", "./",
+            "..", "../", "../g", "../..", "../../g", "../../../g", "../../../../g", "g:h",
+            "http:g", "/./g", "/../g", "g.", ".g", "g..", "..g", "./../g", "./g/.", "g/./h",
+            "g/../h", "g;x=1/./y", "g;x=1/../y", "g?y/./x", "g?y/../x", "g#s/./x", "g#s/../x",
+        ],
+    )  # fmt: skip
+    def test_join_resolves_references_as_urljoin_does(self, url, reference):
+        base = "http://a/b/c/d;p?q"
+        assert calc(url, "=URL_JOIN(A1, B1)", base, reference) == urljoin(base, reference)
 
-
-class TestPathSegment:
-    URL = "https://x.org/a//b/c%20d"
+    @pytest.mark.parametrize("segment", ["c%20d", "%E2%82%AC", "é", "a+b%2Fc", "%zz", "100%"])
+    def test_a_path_segment_is_decoded_as_unquote_does(self, url, segment):
+        text = f"https://x.org/{segment}/x"
+        assert calc(url, "=URL_PATH_SEGMENT(A1, 1)", text) == unquote(segment)
 
     @pytest.mark.parametrize(
-        "index,expected",
+        "query,name",
         [
-            ("-1", "c d"),
-            ("1", "a"),
-            ("2", "b"),
-            ("3", "c d"),
-            ("4", ""),
-            ("-3", "a"),
-            ("-4", ""),
-            ('"2"', "b"),
-            ("TRUE", "a"),
-            ("10^300", ""),
-            ("-10^300", ""),
-            ("2^63", ""),
-            ("-(2^63)", ""),
+            ("q=a+b&q=c", "q"), ("q=a+b&q=c", "Q"), ("a", "a"), ("a=1=2", "a"), ("%61=1", "a"),
+            ("a+b=1", "a b"), ("=x", ""), ("a=1&&b=2", "b"), ("a=1;b=2", "b"), ("a=%zz", "a"),
+            ("a=%FFok%E2%82", "a"), ("é=1", "é"), ("a=1#b=2", "b"), ("", "q"),
         ],
-    )
-    def test_segment(self, url, index, expected):
-        assert calc(url, f"=URL_PATH_SEGMENT(A1, {index})", self.URL) == expected
-
-    @pytest.mark.parametrize(
-        "index,message",
-        [
-            ("0", "URL_PATH_SEGMENT: index must be a non-zero whole number"),
-            ("1.5", "URL_PATH_SEGMENT: index must be a non-zero whole number"),
-            ("FALSE", "URL_PATH_SEGMENT: index must be a non-zero whole number"),
-            ('"x"', "URL_PATH_SEGMENT: arg #2 must be a number"),
-            ("B1", "URL_PATH_SEGMENT: arg #2 must be a number"),
-        ],
-    )
-    def test_bad_index(self, url, index, message):
-        assert calc(url, f"=URL_PATH_SEGMENT(A1, {index})", self.URL) == VALUE + message
-
-    @pytest.mark.parametrize(
-        "text,index,expected",
-        [
-            ("mailto:a@b.c", "1", ""),
-            ("https://x.org", "1", ""),
-            ("https://x.org/", "-1", ""),
-            ("https://x.org/%E2%82%AC/x", "1", "€"),
-            ("https://x.org/é", "1", "é"),
-            ("https://x.org/a+b%2Fc", "1", "a+b/c"),
-            ("https://x.org/%zz", "1", "%zz"),
-            ("foo://h/a/b", "-1", "b"),
-        ],
-    )
-    def test_segment_of_other_urls(self, url, text, index, expected):
-        assert calc(url, f"=URL_PATH_SEGMENT(A1, {index})", text) == expected
-
-    def test_undecodable_segment(self, url):
-        got = calc(url, "=URL_PATH_SEGMENT(A1, 1)", "https://x.org/%FF")
-        assert got == VALUE + "URL_PATH_SEGMENT: segment is not valid UTF-8"
-
-    def test_url_is_checked_before_the_index(self, url):
-        got = calc(url, '=URL_PATH_SEGMENT(A1, "x")', "abc")
-        assert got == VALUE + "URL_PATH_SEGMENT: invalid URL (relative URL without a base)"
-
-
-class TestParam:
-    @pytest.mark.parametrize(
-        "text,name,expected",
-        [
-            ("https://x.org/?q=a+b&q=c", "q", "a b"),
-            ("https://x.org/?q=a+b&q=c", "Q", ""),
-            ("https://x.org/", "q", ""),
-            ("https://x.org/?a=%C3%A9", "a", "é"),
-            ("https://x.org/?a=%FF", "a", "\ufffd"),
-            ("https://x.org/?a=%FFok%E2%82", "a", "\ufffdok\ufffd"),
-            ("https://x.org/?a", "a", ""),
-            ("https://x.org/?a=1=2", "a", "1=2"),
-            ("https://x.org/?%61=1", "a", "1"),
-            ("https://x.org/?a+b=1", "a b", "1"),
-            ("https://x.org/?=x", "", "x"),
-            ("https://x.org/?a=1&&b=2", "b", "2"),
-            ("https://x.org/?a=1;b=2", "b", ""),
-            ("https://x.org/?a=%zz", "a", "%zz"),
-            ("https://x.org/?é=1", "é", "1"),
-            ("https://x.org/?a=1#b=2", "b", ""),
-        ],
-    )
-    def test_param(self, url, text, name, expected):
+    )  # fmt: skip
+    def test_a_parameter_is_the_first_pair_parse_qsl_finds(self, url, query, name):
+        text = f"https://x.org/?{query}"
+        pairs = parse_qsl(urlsplit(text).query, keep_blank_values=True)
+        expected = next((value for key, value in pairs if key == name), "")
         assert calc(url, "=URL_PARAM(A1, B1)", text, name) == expected
-
-    def test_name_must_be_text_after_the_url_parses(self, url):
-        assert calc(url, "=URL_PARAM(A1, 5)", "https://x.org/?5=a") == (
-            VALUE + "URL_PARAM: arg #2 must be text"
-        )
-        assert calc(url, "=URL_PARAM(A1, 5)", "nope") == (
-            VALUE + "URL_PARAM: invalid URL (relative URL without a base)"
-        )
-
-
-class TestValid:
-    @pytest.mark.parametrize(
-        "text,expected",
-        [
-            ("https://x.org", True),
-            ("mailto:a@b.c", True),
-            ("javascript:alert(1)", True),
-            ("foo:", True),
-            ("/relative/path", False),
-            ("", False),
-            ("x.org", False),
-            ("http://", False),
-            ("http://exa mple.com", False),
-            ("http://999.1.1.1", False),
-            ("http://[::1", False),
-            ("http://x.org:99999", False),
-            ("http://a\x00b.com", False),
-            ("https://xn--a.ß/", False),
-            ("https://\u0301a.com/", False),
-            ("1http://x.org", False),
-        ],
-    )
-    def test_valid(self, url, text, expected):
-        assert calc(url, "=URL_VALID(A1)", text) is expected
-
-    @pytest.mark.parametrize("formula", ["=URL_VALID(5)", "=URL_VALID(TRUE)", "=URL_VALID(B1)"])
-    def test_non_text_is_an_error_not_false(self, url, formula):
-        assert calc(url, formula) == VALUE + "URL_VALID: arg #1 must be text"
-
-
-class TestEncodeDecode:
-    @pytest.mark.parametrize(
-        "text,expected",
-        [
-            ("a b&c", "a%20b%26c"),
-            ("é", "%C3%A9"),
-            ("-._~", "%2D%2E%5F%7E"),
-            ("AZaz09", "AZaz09"),
-            ("", ""),
-            ("\x00", "%00"),
-            ("€😀", "%E2%82%AC%F0%9F%98%80"),
-            ("100%", "100%25"),
-        ],
-    )
-    def test_encode(self, url, text, expected):
-        assert expected == encoded(text)
-        assert calc(url, "=URL_ENCODE(A1)", text) == expected
-
-    @pytest.mark.parametrize(
-        "text",
-        [
-            "a%20b+c",
-            "100%",
-            "%",
-            "%2",
-            "%zz",
-            "%%41",
-            "%c3%a9",
-            "%C3%A9",
-            "%00",
-            "a%2",
-            "%E2%82%AC",
-            "plain",
-            "",
-        ],
-    )
-    def test_decode_matches_python(self, url, text):
-        assert calc(url, "=URL_DECODE(A1)", text) == unquote_to_bytes(text).decode("utf-8")
-
-    @pytest.mark.parametrize("text", ["%FF", "%e9", "%C3", "%C0%80", "%ED%A0%80", "ok%F4%90%80%80"])
-    def test_decode_to_invalid_utf8(self, url, text):
-        with pytest.raises(UnicodeDecodeError):
-            unquote_to_bytes(text).decode("utf-8")
-        assert calc(url, "=URL_DECODE(A1)", text) == VALUE + "URL_DECODE: result is not valid UTF-8"
-
-
-class TestJoin:
-    BASE = "http://a/b/c/d;p?q"
-
-    @pytest.mark.parametrize(
-        "reference,expected",
-        [
-            ("g", "http://a/b/c/g"),
-            ("./g", "http://a/b/c/g"),
-            ("g/", "http://a/b/c/g/"),
-            ("/g", "http://a/g"),
-            ("//g", "http://g/"),
-            ("?y", "http://a/b/c/d;p?y"),
-            ("g?y", "http://a/b/c/g?y"),
-            ("#s", "http://a/b/c/d;p?q#s"),
-            ("g#s", "http://a/b/c/g#s"),
-            ("g?y#s", "http://a/b/c/g?y#s"),
-            (";x", "http://a/b/c/;x"),
-            ("g;x", "http://a/b/c/g;x"),
-            ("", "http://a/b/c/d;p?q"),
-            (".", "http://a/b/c/"),
-            ("./", "http://a/b/c/"),
-            ("..", "http://a/b/"),
-            ("../", "http://a/b/"),
-            ("../g", "http://a/b/g"),
-            ("../..", "http://a/"),
-            ("../../g", "http://a/g"),
-            ("../../../g", "http://a/g"),
-            ("../../../../g", "http://a/g"),
-            ("g:h", "g:h"),
-            ("https://y.org/z", "https://y.org/z"),
-            ("http:g", "http://a/b/c/g"),
-            ("\\g", "http://a/g"),
-            ("g h", "http://a/b/c/g%20h"),
-        ],
-    )
-    def test_reference_resolution(self, url, reference, expected):
-        assert calc(url, "=URL_JOIN(A1, B1)", self.BASE, reference) == expected
-
-    @pytest.mark.parametrize(
-        "base,reference,expected",
-        [
-            ("https://x.org/a/b", "../c", "https://x.org/c"),
-            ("https://x.org/a?q", "https:", "https://x.org/a?q"),
-            ("mailto:x@y.z", "#frag", "mailto:x@y.z#frag"),
-            ("mailto:x@y.z", "https://x.org", "https://x.org/"),
-        ],
-    )
-    def test_join(self, url, base, reference, expected):
-        assert calc(url, "=URL_JOIN(A1, B1)", base, reference) == expected
-
-    @pytest.mark.parametrize(
-        "base,reference,message",
-        [
-            ("mailto:x@y.z", "x", "URL_JOIN: relative URL with a cannot-be-a-base base"),
-            ("mailto:x@y.z", "", "URL_JOIN: relative URL with a cannot-be-a-base base"),
-            ("abc", "x", "URL_JOIN: invalid URL (relative URL without a base)"),
-            ("https://x.org/", "http://[", "URL_JOIN: invalid IPv6 address"),
-            ("https://x.org/", "//", "URL_JOIN: empty host"),
-            ("https://x.org/", "http://x.org:99999", "URL_JOIN: invalid port number"),
-        ],
-    )
-    def test_failure(self, url, base, reference, message):
-        assert calc(url, "=URL_JOIN(A1, B1)", base, reference) == VALUE + message
-
-    def test_reference_must_be_text(self, url):
-        assert (
-            calc(url, "=URL_JOIN(A1, 5)", "https://x.org")
-            == VALUE + "URL_JOIN: arg #2 must be text"
-        )
 
 
 class TestFailures:
-    @pytest.mark.parametrize(
-        "text,description",
-        [
-            ("abc", "relative URL without a base"),
-            ("/relative", "relative URL without a base"),
-            ("", "relative URL without a base"),
-            ("http://", "empty host"),
-            ("https://user@/", "empty host"),
-            ("http://x.org:99999/", "invalid port number"),
-            ("http://x.org:8a/", "invalid port number"),
-            ("http://999.1.1.1/", "invalid IPv4 address"),
-            ("http://1.2.3.4.5/", "invalid IPv4 address"),
-            ("http://[::1/", "invalid IPv6 address"),
-            ("http://[1:2:3]/", "invalid IPv6 address"),
-            ("https://xn--a.ß/", "invalid international domain name"),
-            ("https://\u0301a.com/", "invalid international domain name"),
-            ("https://a\u200db.com/", "invalid international domain name"),
-            ("http://[::1]x/", "invalid IPv6 address"),
-            ("http://x.org:80:80/", "invalid port number"),
-            ("http://user@:80/", "empty host"),
-            ("http:///", "empty host"),
-            ("http://1.2.3.09/", "invalid IPv4 address"),
-            ("http://4294967296/", "invalid IPv4 address"),
-            ("file://[/", "invalid IPv6 address"),
-            ("foo://a b/", "invalid domain character"),
-            ("foo://:80/", "empty host"),
-            ("foo://[x]/", "invalid IPv6 address"),
-            ("foo://x.org:99999/", "invalid port number"),
-        ],
-    )
-    def test_invalid_url_names_the_reason(self, url, text, description):
-        for name in ("URL_SCHEME", "URL_HOST", "URL_PORT", "URL_PATH", "URL_QUERY", "URL_FRAGMENT"):
-            assert calc(url, f"={name}(A1)", text) == VALUE + f"{name}: invalid URL ({description})"
+    @pytest.mark.parametrize("name", URL_FUNCTIONS)
+    def test_each_function_checks_its_argument_count_then_takes_only_text(self, url, name):
+        count = 2 if name in TWO_ARGUMENTS else 1
+        expected = VALUE + f"{name}: expected {count} arg" + ("s" if count > 1 else "")
+        assert calc(url, f"={name}(A1, A1, A1)", "https://x.org/") == expected
+        arguments = ", ".join(["A1"] * count)
+        for value in (5, True, None, custom("jdate", "2024-01-01")):
+            got = calc(url, f"={name}({arguments})", value)
+            assert got == VALUE + f"{name}: arg #1 must be text"
 
-    @pytest.mark.parametrize(
-        "formula,message",
-        [
-            ("=URL_HOST(5)", "URL_HOST: arg #1 must be text"),
-            ("=URL_SCHEME(TRUE)", "URL_SCHEME: arg #1 must be text"),
-            ("=URL_PATH(B1)", "URL_PATH: arg #1 must be text"),
-            ("=URL_QUERY(C1)", "URL_QUERY: arg #1 must be text"),
-            ("=URL_ENCODE(5)", "URL_ENCODE: arg #1 must be text"),
-            ("=URL_DECODE(C1)", "URL_DECODE: arg #1 must be text"),
-            ("=URL_HOST(A1:B1)", "URL_HOST: expected 1 arg"),
-            ("=URL_HOST()", "URL_HOST: expected 1 arg"),
-            ("=URL_JOIN(A1)", "URL_JOIN: expected 2 args"),
-            ("=URL_PARAM(A1, B1, A1)", "URL_PARAM: expected 2 args"),
-            ("=URL_PATH_SEGMENT(A1)", "URL_PATH_SEGMENT: expected 2 args"),
-            ("=URL_ENCODE(A1, A1)", "URL_ENCODE: expected 1 arg"),
-        ],
-    )
-    def test_argument_failure(self, url, formula, message):
-        # A1 a URL, B1 empty, C1 a custom value: text only, no conversion.
-        got = calc(url, formula, "https://x.org", None, custom("jdate", "2024-01-01"))
-        assert got == VALUE + message
+    def test_the_url_is_read_before_the_segment_index(self, url):
+        got = calc(url, '=URL_PATH_SEGMENT(A1, "x")', "abc")
+        assert got == VALUE + "URL_PATH_SEGMENT: invalid URL (relative URL without a base)"
 
-    def test_an_error_argument_is_no_text(self, url):
-        url.set_cells([("A1", "=1/0"), ("B1", "=URL_HOST(A1)")])
-        assert url.get_typed("B1") == VALUE + "URL_HOST: arg #1 must be text"
+    @pytest.mark.parametrize("host", ["xn--a.ß", "\u0301a.com", "a\u200db.com"])
+    def test_hosts_the_idna_rules_refuse(self, url, host):
+        expected = VALUE + "URL_HOST: invalid URL (invalid international domain name)"
+        assert calc(url, "=URL_HOST(A1)", f"https://{host}/") == expected
+        assert calc(url, "=URL_VALID(A1)", f"https://{host}/") is False
 
 
 class TestOddInput:
@@ -441,11 +170,6 @@ class TestOddInput:
         valid = calc(url, "=URL_VALID(A1)", text)
         assert valid is (not host.startswith(VALUE))
 
-
-URL_FUNCTIONS = [
-    "URL_SCHEME", "URL_HOST", "URL_PORT", "URL_PATH", "URL_PATH_SEGMENT", "URL_QUERY",
-    "URL_FRAGMENT", "URL_PARAM", "URL_VALID", "URL_ENCODE", "URL_DECODE", "URL_JOIN",
-]  # fmt: skip
 
 BUILTIN_COUNT = len(orvel.list_functions())
 
@@ -495,6 +219,13 @@ class TestRegistration:
         assert url.get_typed("A1") == "x.org"
         assert plain.get_typed("A1") == "#NAME?"
 
+    def test_registration_does_not_recalculate(self, sheet):
+        sheet.set_cells([("A1", '=URL_SCHEME("https://x.org")')])
+        sheet.register_url()
+        assert sheet.get("A1") == "#NAME?"
+        sheet.set_cells([])
+        assert sheet.get("A1") == "https"
+
     def test_no_cell_types_are_added(self, url):
         url.set_cells([("A1", "https://x.org"), ("A2", "2024-06-15")])
         assert url.get_all_typed() == {"A1": "https://x.org", "A2": "2024-06-15"}
@@ -537,12 +268,6 @@ class TestRecalculation:
         )
         # Arguments are flattened: two cells are two arguments.
         assert url.get_typed("B1") == VALUE + "URL_HOST: expected 1 arg"
-
-
-def test_encoded_form_parameters_round_trip_through_url_param(url):
-    value = "a b&c=d+é%"
-    text = "https://x.org/?" + urlencode({"k": value, "other": "x"})
-    assert calc(url, "=URL_PARAM(A1, B1)", text, "k") == value
 
 
 @pytest.fixture(scope="module")
